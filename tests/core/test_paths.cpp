@@ -1,4 +1,4 @@
-#include "platform/paths.h"
+#include "core/paths.h"
 
 #include <filesystem>
 #include <fstream>
