@@ -27,7 +27,7 @@ deb="$work/out/taleplay_${version}_amd64.deb"
 # load without linking.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6widgets6 libqt6multimedia6 libpng16-16 gstreamer1.0-plugins-good gstreamer1.0-libav fonts-liberation2 qt6-translations-l10n; do
+for p in libqt6widgets6 libqt6multimedia6 libpng16-16 libpq5 gstreamer1.0-plugins-good gstreamer1.0-libav fonts-liberation2 qt6-translations-l10n; do
   [[ ", $depends," == *", $p"[\ ,]* ]] || fail "Depends lacks $p"
 done
 [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
@@ -35,6 +35,7 @@ done
 root="$work/root"
 dpkg -x "$deb" "$root"
 for f in bin/taleplay bin/taleplay-check bin/taleplay-playtest bin/taleplay-results \
+  bin/taleplay-results-db share/man/man1/taleplay-results-db.1.gz \
   share/applications/org.taleplay.Taleplay.desktop \
   share/metainfo/org.taleplay.Taleplay.metainfo.xml \
   share/icons/hicolor/scalable/apps/org.taleplay.Taleplay.svg \
@@ -52,7 +53,7 @@ for f in bin/taleplay bin/taleplay-check bin/taleplay-playtest bin/taleplay-resu
   lib/taleplay/modules/libtaleplay-media.so; do
   [ -f "$root/usr/$f" ] || fail "the package lacks /usr/$f"
 done
-for b in bin/taleplay bin/taleplay-check bin/taleplay-playtest bin/taleplay-results lib/taleplay/modules/libtaleplay-media.so; do
+for b in bin/taleplay bin/taleplay-check bin/taleplay-playtest bin/taleplay-results bin/taleplay-results-db lib/taleplay/modules/libtaleplay-media.so; do
   if readelf -d "$root/usr/$b" | grep -qE 'RPATH|RUNPATH'; then
     fail "$b carries a library path: $(readelf -d "$root/usr/$b" | grep -E 'RPATH|RUNPATH')"
   fi
@@ -74,9 +75,16 @@ printf 'time,login,computer,game,mark\r\n2024-05-17T10:40:00,anna,pc1,demo,5\r\n
 printf 'anna\tИванова Анна\r\ngleb\tСидоров Глеб\r\n' >class/class.txt
 table=$(env -i LANG=ru_RU.UTF-8 "$root/usr/bin/taleplay-results" class) || fail "taleplay-results on a results folder"
 echo "$table" | grep -q '^Сидоров Глеб  gleb   demo  не пройдена' || fail "taleplay-results: $table"
-if readelf -d "$root/usr/bin/taleplay-results" | grep -qiE 'NEEDED.*(widgets|gui)'; then
-  fail "taleplay-results links the window toolkit: it needs none"
+for b in taleplay-results taleplay-results-db; do
+  if readelf -d "$root/usr/bin/$b" | grep -qiE 'NEEDED.*(widgets|gui)'; then
+    fail "$b links the window toolkit: it needs none"
+  fi
+done
+# A connection that holds a password is refused before anything is tried.
+if env -i LANG=C.UTF-8 "$root/usr/bin/taleplay-results-db" init postgresql://u:secret@127.0.0.1:1/x 2>db.txt; then
+  fail "taleplay-results-db took a password on its command line"
 fi
+grep -q 'holds a password' db.txt || fail "taleplay-results-db: $(cat db.txt)"
 quiz="$root/usr/share/taleplay/examples/data_викторина"
 "$root/usr/bin/taleplay-check" "$quiz" >check.txt || { cat check.txt; fail "the checker finds errors in the quiz"; }
 grep -q ': 0 errors, 0 warnings' check.txt || { cat check.txt; fail "the checker warns about the quiz"; }
